@@ -17,15 +17,24 @@ QString environmentProxy()
     return value;
 }
 
-// "scheme://user:pass@host:port/path" reduced to "host:port".
-QString hostAndPort(QString address)
-{
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*://"));
-    const QRegularExpressionMatch match = scheme.match(address);
-    if (match.hasMatch())
-        address.remove(0, match.capturedLength());
+} // namespace
 
-    // The authority ends where a path, a query or a fragment begins.
+namespace GetProxyModule
+{
+
+ProxyAddress HostAndPort(QString address)
+{
+    // Only an HTTP proxy is one: "http://" or no scheme at all. socks5://, https:// and the rest are
+    // spoken differently and leave the proxy off.
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*)://"));
+    const QRegularExpressionMatch match = scheme.match(address);
+    if (match.hasMatch()) {
+        if (match.captured(1).compare(QLatin1String("http"), Qt::CaseInsensitive) != 0)
+            return {};
+        address.remove(0, match.capturedLength());
+    }
+
+    // The authority ends where a path, a query or a fragment begins; credentials end at the last "@".
     for (qsizetype i = 0; i < address.size(); ++i) {
         const QChar c = address[i];
         if (c == u'/' || c == u'?' || c == u'#') {
@@ -33,32 +42,34 @@ QString hostAndPort(QString address)
             break;
         }
     }
-
     const qsizetype at = address.lastIndexOf(u'@');
     if (at >= 0)
         address.remove(0, at + 1);
-    return address;
+
+    // "host", "host:port", "[v6]" or "[v6]:port"; no port means 80.
+    static const QRegularExpression authority(
+        QStringLiteral("^(?:\\[([0-9A-Fa-f:.]+)\\]|([^:\\[\\]\\s]+))(?::([0-9]{1,5}))?$"));
+    const QRegularExpressionMatch parts = authority.match(address);
+    if (!parts.hasMatch())
+        return {};
+    const QString host = parts.captured(1).isEmpty() ? parts.captured(2) : parts.captured(1);
+    const QString port = parts.captured(3).isEmpty() ? QStringLiteral("80") : parts.captured(3);
+    const int number = port.toInt();
+    if (number < 1 || number > 65535)
+        return {};
+    return { host, QString::number(number) };
 }
-
-} // namespace
-
-namespace GetProxyModule
-{
 
 QString GetIEProxy(qint16 selector)
 {
-    const QString proxy = environmentProxy();
+    const ProxyAddress proxy = HostAndPort(environmentProxy());
     switch (selector) {
     case 1:
-        return proxy.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
+        return proxy.host.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
     case 2:
-    case 3: {
-        const QString address = hostAndPort(proxy);
-        const qsizetype colon = address.indexOf(u':');
-        if (colon < 0)
-            return {};
-        return selector == 2 ? address.left(colon) : address.mid(colon + 1);
-    }
+        return proxy.host;
+    case 3:
+        return proxy.port;
     default:
         return {};
     }

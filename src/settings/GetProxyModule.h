@@ -8,8 +8,20 @@ struct Settings;
 namespace GetProxyModule
 {
 
-// Selector 1: "1" when a proxy is set, else "0"; 2: the host (before the first colon of "host:port");
-// 3: the port (after that colon). Empty for 2 and 3 when no proxy is set or it has no colon.
+// An HTTP proxy's host and port; both empty when the address names none.
+struct ProxyAddress {
+    QString host;
+    QString port;
+};
+
+// Reads a proxy address as the desktop writes it ("http://user:pass@host:port/", "host:port",
+// "[::1]:3128", ...): the scheme must be http or absent, credentials and path are dropped, a missing
+// port is 80, an IPv6 address loses its brackets. Any other scheme (socks5, https), an empty host or a
+// port outside 1..65535 names no HTTP proxy.
+ProxyAddress HostAndPort(QString address);
+
+// Selector 1: "1" when an HTTP proxy is set, else "0"; 2: its host; 3: its port. Empty for 2 and 3
+// when none is set.
 QString GetIEProxy(qint16 selector);
 
 // Takes the desktop's proxy into UseProxy, ProxyHost and ProxyPort.

@@ -47,9 +47,16 @@ void TestGetProxyModule::fromEnvironment_data()
     QTest::newRow("scheme and trailing slash") << QByteArray("http://proxy.example:3128/") << unset << "1"
                                                << "proxy.example"
                                                << "3128";
-    QTest::newRow("other scheme") << QByteArray("socks5h://10.0.0.1:1080") << unset << "1"
-                                  << "10.0.0.1"
-                                  << "1080";
+    // Not an HTTP proxy: the proxy stays off.
+    QTest::newRow("socks scheme") << QByteArray("socks5h://10.0.0.1:1080") << unset << "0"
+                                  << ""
+                                  << "";
+    QTest::newRow("https scheme") << QByteArray("https://proxy.example:443") << unset << "0"
+                                  << ""
+                                  << "";
+    QTest::newRow("upper-case http scheme") << QByteArray("HTTP://proxy.example:3128") << unset << "1"
+                                            << "proxy.example"
+                                            << "3128";
     QTest::newRow("credentials") << QByteArray("http://user:secret@proxy.example:8080/") << unset << "1"
                                  << "proxy.example"
                                  << "8080";
@@ -65,15 +72,30 @@ void TestGetProxyModule::fromEnvironment_data()
     QTest::newRow("blanks around") << QByteArray("  proxy.example:3128 ") << unset << "1"
                                    << "proxy.example"
                                    << "3128";
-    QTest::newRow("no colon") << QByteArray("http://proxy.example/") << unset << "1"
-                              << ""
-                              << "";
-    QTest::newRow("port is the rest after the first colon") << QByteArray("proxy.example:80:90") << unset << "1"
-                                                            << "proxy.example"
-                                                            << "80:90";
-    QTest::newRow("empty port") << QByteArray("proxy.example:") << unset << "1"
-                                << "proxy.example"
+    QTest::newRow("no port means 80") << QByteArray("http://proxy.example/") << unset << "1"
+                                      << "proxy.example"
+                                      << "80";
+    QTest::newRow("IPv6 with port") << QByteArray("http://[::1]:3128/") << unset << "1"
+                                    << "::1"
+                                    << "3128";
+    QTest::newRow("IPv6 without port") << QByteArray("[fe80::1]") << unset << "1"
+                                       << "fe80::1"
+                                       << "80";
+    QTest::newRow("IPv6 without brackets") << QByteArray("::1:3128") << unset << "0"
+                                           << ""
+                                           << "";
+    QTest::newRow("two ports") << QByteArray("proxy.example:80:90") << unset << "0"
+                               << ""
+                               << "";
+    QTest::newRow("empty port") << QByteArray("proxy.example:") << unset << "0"
+                                << ""
                                 << "";
+    QTest::newRow("port out of range") << QByteArray("proxy.example:70000") << unset << "0"
+                                       << ""
+                                       << "";
+    QTest::newRow("no host") << QByteArray("http://:3128") << unset << "0"
+                             << ""
+                             << "";
     QTest::newRow("unset") << unset << unset << "0"
                            << ""
                            << "";
