@@ -2,20 +2,12 @@
 
 #include "Ini.h"
 #include "OptionsModule.h"
+#include "SystemProxy.h"
 
 #include <QRegularExpression>
 
 namespace
 {
-
-// The proxy address the desktop hands to programs: http_proxy, or HTTP_PROXY when that is unset or empty.
-QString environmentProxy()
-{
-    QString value = qEnvironmentVariable("http_proxy").trimmed();
-    if (value.isEmpty())
-        value = qEnvironmentVariable("HTTP_PROXY").trimmed();
-    return value;
-}
 
 // "scheme://user:pass@host:port/path" reduced to "host:port".
 QString hostAndPort(QString address)
@@ -47,7 +39,11 @@ namespace GetProxyModule
 
 QString GetIEProxy(qint16 selector)
 {
-    const QString proxy = environmentProxy();
+    return GetIEProxy(selector, SystemProxy(SystemProxy::DesktopSources()).ProxyText());
+}
+
+QString GetIEProxy(qint16 selector, const QString& proxy)
+{
     switch (selector) {
     case 1:
         return proxy.isEmpty() ? QStringLiteral("0") : QStringLiteral("1");
@@ -66,9 +62,14 @@ QString GetIEProxy(qint16 selector)
 
 void SetProxyAsIE(Settings& settings)
 {
-    settings.UseProxy = IniText::NumericPrefix(GetIEProxy(1)) == 1.0;
-    settings.ProxyHost = GetIEProxy(2);
-    settings.ProxyPort = GetIEProxy(3);
+    SetProxyAsIE(settings, SystemProxy(SystemProxy::DesktopSources()).ProxyText());
+}
+
+void SetProxyAsIE(Settings& settings, const QString& proxy)
+{
+    settings.UseProxy = IniText::NumericPrefix(GetIEProxy(1, proxy)) == 1.0;
+    settings.ProxyHost = GetIEProxy(2, proxy);
+    settings.ProxyPort = GetIEProxy(3, proxy);
 }
 
 } // namespace GetProxyModule
